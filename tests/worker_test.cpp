@@ -1,0 +1,124 @@
+// The controller's start and end, also when memory runs out or its threads are still at work.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+
+#include "core/controller.h"
+#include "support/allocation_fault.h"
+#include "support/host.h"
+#include "support/os.h"
+
+using namespace VornMsgSdk;
+using namespace support;
+
+static bool leaksOnPurpose = false;
+
+// LeakSanitizer asks this at exit.
+extern "C" int __lsan_is_turned_off() {  // NOLINT(bugprone-reserved-identifier)
+    return leaksOnPurpose;
+}
+
+namespace {
+
+constexpr const char *CLOSE_COMMAND = R"({"cmd":"close"})";
+
+void destroyController() {
+    delete VornMsgController::getInstance();
+}
+
+void registAt(const Directory &directory) {
+    ASSERT_EQ(control(configHttp(directory.url()).c_str(), 0), SDK_OK);
+    ASSERT_EQ(control(REGIST_COMMAND, 1), SDK_OK);
+}
+
+// Shows that the worker is alive, and leaves it the library's only thread.
+void expectDirectoryRequest() {
+    Directory directory;
+    registAt(directory);
+    Socket request = directory.accept();
+    const int threads = os::countThreads();
+    request.close();
+    waitUntil("the request thread has ended", [&] { return os::countThreads() < threads; });
+    char event[100];
+    waitUntil("the failure is reported", [&] { return fetchOne(event, sizeof event) > 0; });
+}
+
+TEST(Worker, AFirstCallWithoutMemoryFailsAndLeavesTheLibraryUsable) {
+    int result = -1;
+    int failures = -1;
+    while (result == -1) {
+        const AllocationFault fault(AllocationFault::ThisThread, ++failures);
+        result = control(CLOSE_COMMAND, 0);
+    }
+    EXPECT_EQ(result, SDK_OK);
+    EXPECT_GT(failures, 0);
+    expectDirectoryRequest();
+    destroyController();
+}
+
+TEST(Worker, GoesOnAfterAHandlerRanOutOfMemory) {
+    expectDirectoryRequest();
+    for (int skipped = 0; skipped < 12; ++skipped) {
+        const AllocationFault fault(AllocationFault::OtherThreads, skipped);
+        waitUntil("the fault is reached", [] {
+            control(R"({"cmd":"unsub","groups":["a name too long to be stored inline"]})", 0);
+            return AllocationFault::reached();
+        });
+    }
+    expectDirectoryRequest();
+    destroyController();
+}
+
+TEST(Worker, EndsWithTheControllerAndFreesWhatStillWaits) {
+    for (int round = 0; round < 3; ++round) {
+        expectDirectoryRequest();
+        for (int i = 0; i < 50; ++i) {
+            control(CLOSE_COMMAND, i);
+        }
+        destroyController();
+    }
+}
+
+TEST(Worker, ClientsWhoseThreadsStillRunOutliveTheController) {
+    leaksOnPurpose = true;
+    Directory directory;
+    Listener server;
+    registAt(directory);
+    Socket request = directory.accept();
+    request.readHead();
+    destroyController();
+    request.write(httpReply(listing({server.address()})));
+    request.readToEnd();
+
+    registAt(directory);
+    directory.list({server.address()});
+    Connection connection = Host::takeRegistration(server);
+    destroyController();
+    EXPECT_EQ(connection.receive(CLOSE), "\x03\xE9");
+    const int threads = os::countThreads();
+    connection.close();
+    waitUntil("the connection thread has ended", [&] { return os::countThreads() < threads; });
+}
+
+TEST(Worker, IsNotFreedWhileItIsLate) {
+    // The worker gets stuck in its parse of the command, for longer than the destructor's wait.
+    static std::atomic<bool> stuck{false};
+    static std::atomic<bool> released{false};
+    cJSON_Hooks hooks{[](std::size_t size) {
+                          stuck = true;
+                          waitUntil("the worker is released", [] { return released.load(); });
+                          return std::malloc(size);
+                      },
+                      std::free};
+    cJSON_InitHooks(&hooks);
+    VornMsgController::getInstance()->control(CLOSE_COMMAND, 0);
+    waitUntil("the worker is stuck", [] { return stuck.load(); });
+
+    auto destruction = std::async(std::launch::async, destroyController);
+    EXPECT_EQ(destruction.wait_for(std::chrono::milliseconds(SHUTDOWN_WAIT_MS) + QUIET),
+              std::future_status::timeout);
+    released = true;
+}
+
+}  // namespace
