@@ -124,6 +124,7 @@ private:
     std::deque<std::unique_ptr<PendingCommand>> m_pendingCommands;  // Guarded by m_pendingLock.
     // The address of the attempt to make as soon as no connection thread runs.
     std::optional<std::string> m_waitingStart;
+    bool m_startedInThisPass = false;
 };
 
 }  // namespace VornMsgSdk

@@ -41,14 +41,16 @@ void VornMsgController::connect() {
     // ends between the two questions cannot pass for one under way.
     const bool underWay = !m_wsClient->isEnding() && m_wsClient->isBusy();
     if (!underWay && !m_waitingStart) m_waitingStart = std::move(address);
+    _makeWaitingStart();
 }
 
-// Called at the end of each pass of the pump and nowhere else, so attempts that fail at once can
-// never follow each other faster than that.
+// Every pass of the pump tries this again. One start in a pass is the limit, or attempts that fail
+// at once could keep the worker from ever sleeping.
 void VornMsgController::_makeWaitingStart() {
-    if (!m_waitingStart || m_wsClient->isBusy()) return;
+    if (!m_waitingStart || m_startedInThisPass || m_wsClient->isBusy()) return;
     m_wsClient->connect(*m_waitingStart);
     m_waitingStart.reset();
+    m_startedInThisPass = true;
 }
 
 }  // namespace VornMsgSdk

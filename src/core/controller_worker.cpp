@@ -112,6 +112,7 @@ void VornMsgController::flushPendingCommands() {
 }
 
 void VornMsgController::_pump() {
+    m_startedInThisPass = false;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
