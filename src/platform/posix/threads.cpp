@@ -30,13 +30,17 @@ struct ThreadState {
     }
 };
 
-// A new thread inherits its creator's mask, so this is how one starts with every signal blocked.
+// A new thread inherits its creator's mask, so this is how one starts with the signals blocked.
+// Those of a fault stay open, for the host's crash handler.
 class SignalsBlocked {
 public:
     SignalsBlocked() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &m_previous);
+        sigset_t blocked;
+        sigfillset(&blocked);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+            sigdelset(&blocked, fault);
+        }
+        pthread_sigmask(SIG_BLOCK, &blocked, &m_previous);
     }
     ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
 
