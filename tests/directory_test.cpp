@@ -80,6 +80,7 @@ TEST_F(DirectoryClient, FailsWhenNoDirectoryAnswers) {
         EXPECT_EQ(result(), 0U) << url;
     }
     EXPECT_GE(Clock::now() - start, 14s);
+    EXPECT_LT(Clock::now() - start, 25s);
 }
 
 TEST_F(DirectoryClient, OneRequestRunsAtATimeWithTheUrlItStartedWith) {

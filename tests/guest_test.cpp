@@ -18,10 +18,11 @@ namespace {
 constexpr int HOSTS_OWN_CODE = 42;
 
 // Runs a story as a host process of its own. That must exit with its own code, and nothing may have
-// been written to its standard output or error.
+// been written to its standard output or error. Nor may it sit out a directory request's 15 s.
 template <typename Story>
 void expectCleanExit(Story story) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Clock::time_point start = Clock::now();
     EXPECT_EXIT(
         {
             std::fflush(stdout);
@@ -30,6 +31,7 @@ void expectCleanExit(Story story) {
             std::exit(HOSTS_OWN_CODE);
         },
         testing::ExitedWithCode(HOSTS_OWN_CODE), "^$");
+    EXPECT_LT(Clock::now() - start, 15s);
 }
 
 TEST(Guest, PrintsNothingWhenThingsGoWrong) {
@@ -37,7 +39,7 @@ TEST(Guest, PrintsNothingWhenThingsGoWrong) {
         Host host;
         const Listener down(Listener::Refusing);
         host.command(REGIST_COMMAND, 1);
-        host.directory.answer("nonsense");
+        host.directory.hangUp();
         host.nextEvent();
         host.regist({down.address(), host.server.address()});
         host.nextEvent();
@@ -69,20 +71,20 @@ TEST(Guest, WorksOnWhileTheHostsExitHandlersRun) {
         std::atexit([] {
             host->command(configHttp("https://" + host->directory.address()));
             host->command(REGIST_COMMAND, 1);
-            host->directory.accept().read(1);  // The first byte of the TLS handshake.
+            host->directory.hangUp();
             host->nextEvent();
             host->command(configHttp(host->directory.url()));
             host->connect();
         });
         host = new Host;
         host->command(REGIST_COMMAND, 1);
-        host->directory.answer(httpReply("", 500));
+        host->directory.hangUp();
         host->nextEvent();
     });
 }
 
 TEST(Guest, LetsTheHostExitAtAnyMoment) {
-    // The peers stay open and silent: an exit that waited for them would take 15 s each time.
+    // Never destroyed, so the peers stay open and silent to the end.
     static std::optional<Host> &host = *new std::optional<Host>;
     static Socket &peer = *new Socket;
     expectCleanExit([] { host.emplace().command(REGIST_COMMAND); });

@@ -14,6 +14,8 @@ constexpr const char *OUR_CLOSE = "code=1001, reason=";
 constexpr const char *UNREACHABLE = "Underlying Transport Error";
 constexpr const char *REGIST_REFUSED = R"({"cmd":"regist","code":"ok"})";
 constexpr const char *SUB_COMMAND = R"({"cmd":"sub","groups":["a"]})";
+// Nobody seeds the generator, so the first delay is always the same: 8.3 s, or 4.1 s on Windows.
+// That is the time in which a story may act while the reconnection is armed.
 constexpr auto LONGEST_DELAY = 9900ms + QUIET;
 
 struct Reconnection : testing::Test, Host {
@@ -182,6 +184,7 @@ TEST_F(Reconnection, TheHeartbeatRunsFromEachOpenToItsClose) {
     for (int beat = 1; beat <= 2; ++beat) {
         EXPECT_EQ(connection.receive(), "{\n\t\"cmd\":\t\"heartbeat\"\n}");
         EXPECT_GE(Clock::now() - start, beat * 30s - 100ms);
+        EXPECT_LT(Clock::now() - start, beat * 30s + 10s);
     }
     EXPECT_TRUE(staysQuiet());
 }
@@ -191,7 +194,7 @@ TEST_F(Reconnection, RepeatedAttemptsLeaveNoThreadOrHandleBehind) {
     const auto failDirectoryRequests = [&](int count) {
         for (int i = 0; i < count; ++i) {
             command(REGIST_COMMAND, 1);
-            directory.answer(httpReply("", 500));
+            directory.hangUp();
             expectNotified({"CONNECT_FAIL"}, "http_error");
         }
     };

@@ -144,7 +144,16 @@ TEST_F(WebSocket, TheCloseTextSaysHowTheConnectionEnded) {
              sends("")(connection);
          },
          "code=1001, reason="},
-        {"our close, unanswered", [&](Connection &) { client.close(); },
+        {"our close, behind frames that the server never reads",
+         [&](Connection &) {
+             for (int i = 0; i < 16; ++i) {
+                 client.send(std::string(1 << 20, 'x'));
+             }
+             client.close();
+         },
+         "code=1006, reason=The closing handshake timed out"},
+        {"the server's close, without a hang-up",
+         [](Connection &connection) { connection.write(closeFrame(1000)); },
          "code=1006, reason=The closing handshake timed out"},
     };
     for (const auto &[name, script, text] : cases) {

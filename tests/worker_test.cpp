@@ -36,10 +36,7 @@ void registAt(const Directory &directory) {
 void expectDirectoryRequest() {
     Directory directory;
     registAt(directory);
-    Socket request = directory.accept();
-    const int threads = os::countThreads();
-    request.close();
-    waitUntil("the request thread has ended", [&] { return os::countThreads() < threads; });
+    directory.hangUp();
     char event[100];
     waitUntil("the failure is reported", [&] { return fetchOne(event, sizeof event) > 0; });
 }

@@ -4,6 +4,8 @@
 #include <websocketpp/base64/base64.hpp>
 #include <websocketpp/sha1/sha1.hpp>
 
+#include "support/os.h"
+
 namespace support {
 namespace {
 
@@ -54,6 +56,14 @@ std::string Directory::answer(const std::string &reply) {
 
 std::string Directory::list(const std::vector<std::string> &addresses) {
     return answer(httpReply(listing(addresses)));
+}
+
+void Directory::hangUp() {
+    Socket client = accept();
+    client.read(1);
+    const int threads = os::countThreads();
+    client.close();
+    waitUntil("the request thread has ended", [&] { return os::countThreads() < threads; });
 }
 
 std::string frameHeader(int opcode, std::size_t size, bool final) {

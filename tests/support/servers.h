@@ -21,6 +21,9 @@ struct Directory : Listener {
     // Each answers the next request and returns its head.
     std::string answer(const std::string &reply);
     std::string list(const std::vector<std::string> &addresses);
+    // Hangs up on the next request once it has begun to speak, and waits for its thread's end: the
+    // library starts no further request before that, even after it has reported the failure.
+    void hangUp();
 };
 
 // WebSocket
