@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "core/controller.h"
@@ -97,10 +98,11 @@ public:
     // The medians of real fetches, which also copy and empty the queue, and of cJSON's prints.
     std::pair<double, double> fetchAndPrintMicros() {
         const std::vector<std::string> texts(EVENT_QUEUE_LIMIT, message(0));
+        const std::string printed = printWithCJson(texts).get();
+        const std::size_t length = printed.size();
         std::vector<double> fetches;
         std::vector<double> prints;
         for (int round = 0; round < 51; ++round) {
-            const std::size_t length = printWithCJson(texts).size();
             for (const std::string &text : texts) {
                 m_connection.send(text);
             }
@@ -113,7 +115,7 @@ public:
 
             printWithCJson(texts);  // The fetch found its code warm too.
             const double middle = now();
-            const std::string printed = printWithCJson(texts);
+            printWithCJson(texts);
             prints.push_back((now() - middle) * 1e6);
             if (m_buffer.compare(0, length, printed) != 0) throw std::runtime_error("they differ");
         }
@@ -121,16 +123,16 @@ public:
     }
 
 private:
-    static std::string printWithCJson(const std::vector<std::string> &texts) {
+    using CText = std::unique_ptr<char, void (*)(void *)>;
+
+    static CText printWithCJson(const std::vector<std::string> &texts) {
         cJSON *const array = cJSON_CreateArray();
         for (const std::string &text : texts) {
             cJSON_AddItemToArray(array, cJSON_CreateString(text.c_str()));
         }
-        char *const printed = cJSON_Print(array);
-        std::string copy = printed;
-        cJSON_free(printed);
+        CText printed(cJSON_Print(array), cJSON_free);
         cJSON_Delete(array);
-        return copy;
+        return printed;
     }
 
     static constexpr int BUFFER_SIZE = 1 << 16;
