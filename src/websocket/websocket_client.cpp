@@ -62,6 +62,8 @@ std::string closeText(ws::close::status::value code, const char *reason) {
 // until the server speaks, so a silent server would keep the thread, and the client busy, for ever.
 void closeSocket(ws::client<ws::config::asio_client>::connection_type &connection) {
     boost::system::error_code ignored;
+    // Under Wine, closing alone leaves a blocked write pending.
+    connection.get_raw_socket().cancel(ignored);
     connection.get_raw_socket().close(ignored);
 }
 
