@@ -11,6 +11,12 @@
 namespace support::os {
 namespace {
 
+// At exit Wine ends the other threads with a signal. About once in a thousand exits amid busy
+// threads, that catches one in Wine's own Unix code, half started or inside glibc's malloc, and the
+// process hangs or is killed. So a test's threads get time to reach their next wait; no call tells
+// when they have.
+const int settlesAtExit = std::atexit([] { Sleep(300); });
+
 bool (*lookupHook)(const char *) = nullptr;
 
 decltype(&getaddrinfo) realLookup() {
