@@ -137,7 +137,15 @@ TEST_F(WebSocket, TheCloseTextSaysHowTheConnectionEnded) {
         {"oversized message", sends(frameHeader(TEXT, 32000001)),
          "code=1009, reason=A message was too large"},
         {"hang-up", &Connection::close, "code=1006, reason=End of File"},
-        {"reset", &Connection::reset, "code=1006, reason=Underlying Transport Error"},
+        {"reset",
+         [&](Connection &connection) {
+             // Wine takes a reset for a hang-up if it meets a read that is just starting. The
+             // client writes this frame only once its read waits.
+             client.send("reading");
+             connection.receive();
+             connection.reset();
+         },
+         "code=1006, reason=Underlying Transport Error"},
         {"our close, answered by a hang-up",
          [&](Connection &connection) {
              client.close();
