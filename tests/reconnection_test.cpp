@@ -31,6 +31,17 @@ struct Reconnection : testing::Test, Host {
         connection.acceptClose();
         expectNotified({"DISCONNECT"}, OUR_CLOSE);
     }
+
+    void failDirectoryRequest() {
+        command(REGIST_COMMAND, 1);
+        directory.hangUp();
+        expectNotified({"CONNECT_FAIL"}, "http_error");
+    }
+
+    static void expectNoMoreThan(int threads, int handles) {
+        waitUntil("the threads have ended", [&] { return os::countThreads() <= threads; });
+        waitUntil("the handles are closed", [&] { return os::countHandles() <= handles; });
+    }
 };
 
 TEST_F(Reconnection, ALostConnectionGoesToTheNextAddressWithEverythingSentAgain) {
@@ -106,6 +117,28 @@ TEST_F(Reconnection, AFailedDirectoryEndsTheChain) {
     command(SUB_COMMAND);
     directory.list({server.address()});
     takeRegistration(server);
+}
+
+TEST_F(Reconnection, TheDirectorysTimeLimitLeavesAHangingLookupBehind) {
+    // A first request makes what is made only once.
+    failDirectoryRequest();
+    const int threads = os::countThreads();
+    const int handles = os::countHandles();
+    {
+        const HeldLookup lookup(library.handle);
+        const Clock::time_point start = Clock::now();
+        command(configHttp(std::string("http://") + HeldLookup::ADDRESS));
+        command(REGIST_COMMAND, 1);
+        expectNotified({"CONNECT_FAIL"}, "http_error");
+        EXPECT_GE(Clock::now() - start, 14s);
+        EXPECT_LT(Clock::now() - start, 25s);
+        waitUntil("only the look-up is left", [&] { return os::countThreads() == threads + 1; });
+
+        command(configHttp(directory.url()));
+        regist({server.address()});
+        refuseRegistration(server);  // So that the connection leaves nothing to count.
+    }
+    expectNoMoreThan(threads, handles);
 }
 
 TEST_F(Reconnection, ARefusedRegistrationIsRepeatedOnlyWhileGroupsAreSubscribed) {
@@ -193,9 +226,7 @@ TEST_F(Reconnection, RepeatedAttemptsLeaveNoThreadOrHandleBehind) {
     const Listener down(Listener::Refusing);
     const auto failDirectoryRequests = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            command(REGIST_COMMAND, 1);
-            directory.hangUp();
-            expectNotified({"CONNECT_FAIL"}, "http_error");
+            failDirectoryRequest();
         }
     };
     const auto failAttempts = [&](int count) {
@@ -212,8 +243,7 @@ TEST_F(Reconnection, RepeatedAttemptsLeaveNoThreadOrHandleBehind) {
         const int threads = os::countThreads();
         const int handles = os::countHandles();
         repeat(12);
-        waitUntil("the threads have ended", [&] { return os::countThreads() <= threads; });
-        waitUntil("the handles are closed", [&] { return os::countHandles() <= handles; });
+        expectNoMoreThan(threads, handles);
     };
     expectNothingLeft(failDirectoryRequests);
     command(SUB_COMMAND);

@@ -85,6 +85,9 @@ std::vector<std::string> AddressManager::_askDirectory() const {
     // Without this, libcurl replaces the host's SIGPIPE handler for the length of the transfer and
     // then puts the old one back, over whatever the host has installed meanwhile.
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    // Without this, libcurl waits past the time limit for a name look-up that hangs. Left behind,
+    // the look-up's thread frees what it holds when it ends, and the module is pinned under it.
+    curl_easy_setopt(curl.get(), CURLOPT_QUICK_EXIT, 1L);
 
     if (curl_easy_perform(curl.get()) != CURLE_OK) return {};
     long status = 0;
