@@ -5,6 +5,7 @@
 #include <future>
 
 #include "core/controller.h"
+#include "core/support/threading.h"
 #include "support/allocation_fault.h"
 #include "support/host.h"
 #include "support/os.h"
@@ -55,11 +56,33 @@ TEST(Worker, AFirstCallWithoutMemoryFailsAndLeavesTheLibraryUsable) {
 }
 
 TEST(Worker, GoesOnAfterAHandlerRanOutOfMemory) {
+    // With no group subscribed, the handler would return before any allocation that throws.
+    ASSERT_EQ(control(R"({"cmd":"sub","groups":["another"]})", 0), SDK_OK);
+    constexpr const char *UNSUB =
+        R"({"cmd":"unsub","groups":["a name too long to be stored inline"]})";
     expectDirectoryRequest();
+
+    // On the worker, the pump would catch what the window procedure lets out. So while the worker
+    // is idle, the procedure first runs on this thread, for a second window of its class.
+    const HWND hwnd = CreateWindowExA(0, CONTROLLER_WINDOW_CLASS, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+    MSG message{};
+    bool reached = true;
+    int failures = -1;
+    while (reached) {
+        postRecord(hwnd, WM_SDK_COMMAND, std::make_unique<std::string>(UNSUB));
+        ASSERT_TRUE(PeekMessageA(&message, hwnd, 0, 0, PM_REMOVE));
+        const AllocationFault fault(AllocationFault::ThisThread, ++failures);
+        ASSERT_NO_THROW(DispatchMessageA(&message)) << failures;
+        reached = AllocationFault::reached();
+    }
+    EXPECT_GT(failures, 0);
+    DestroyWindow(hwnd);
+
     for (int skipped = 0; skipped < 12; ++skipped) {
         const AllocationFault fault(AllocationFault::OtherThreads, skipped);
         waitUntil("the fault is reached", [] {
-            control(R"({"cmd":"unsub","groups":["a name too long to be stored inline"]})", 0);
+            control(UNSUB, 0);
             return AllocationFault::reached();
         });
     }
